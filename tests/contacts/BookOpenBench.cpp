@@ -1,9 +1,12 @@
 // The time the contact book takes to open with 100, 1,000 and 10,000 rows, on the screen
 // (an X server named by DISPLAY): from the window's creation until its list control holds
-// every row, with the toolkit's layout of the list done.  "per_row_us" is the time beyond that
-// of opening a book of twenty own contacts ("base_ms", measured in the same run: the window,
-// its controls and a list long enough to scroll), divided by the rows beyond those: it
-// stays flat when each row costs the same however many there are.
+// every row, with the toolkit's layout of the list done.  "per_row_us" is the median opening
+// beyond the median opening of a book of twenty own contacts ("base_ms", measured in the same
+// run: the window, its controls, a list long enough to scroll and, beside desktop rows, the
+// address book's program started), divided by the rows beyond those: it stays flat when each
+// row costs the same however many there are.  Both are medians
+// of openings alike, since an opening now and then takes twice as long as most (a shortest
+// base against an average opening would count that as time of the rows).
 //
 //   BM_BookOpenOwnContacts    the user's own contacts from the contact file
 //   BM_BookOpenDesktopRows    the same number of rows from the desktop's address book (a
@@ -114,22 +117,32 @@ void Close(wxGUIEventLoop& loop, CPhoneBookDlg* book) {
 }
 
 constexpr int kBaseRows = 20;
+constexpr int kBaseOpenings = 15;
 
-// The shortest of a few openings of a book of kBaseRows own contacts.
-double BaseOpenSeconds(wxGUIEventLoop& loop, const TempDir& dir) {
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The median of openings of a book of kBaseRows own contacts, with the address book of
+// `addressBook` (a program that prints no rows stands for the desktop's: starting it is
+// part of every opening, not of its rows).
+double BaseOpenSeconds(wxGUIEventLoop& loop, const TempDir& dir, const std::string& addressBook) {
   const std::string file = dir / "base.dat";
   std::vector<ContactRecord> records;
   for (int i = 0; i < kBaseRows; ++i) records.push_back(Contact(i));
   WriteContactFile(file.c_str(), records);
-  varlo::wab::SetAddressBookProgram(dir / "no-address-book");
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
+  varlo::wab::SetAddressBookProgram(addressBook);
+  std::vector<double> openings;
+  for (int i = 0; i < kBaseOpenings; ++i) {
     const auto start = std::chrono::steady_clock::now();
     CPhoneBookDlg* book = Open(loop, file, kBaseRows);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    openings.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (book) Close(loop, book);
   }
-  return best;
+  return Median(std::move(openings));
 }
 
 void OpenBook(benchmark::State& state, int own, int desktop) {
@@ -148,13 +161,14 @@ void OpenBook(benchmark::State& state, int own, int desktop) {
   const long rows = own + desktop;
   wxGUIEventLoop loop;
   wxEventLoopActivator active(&loop);
-  const double base = BaseOpenSeconds(loop, dir);
-  varlo::wab::SetAddressBookProgram(desktop > 0 ? DesktopProgram(dir, desktop) : dir / "no-address-book");
-  double total = 0;
+  const std::string noAddressBook = dir / "no-address-book";
+  const double base = BaseOpenSeconds(loop, dir, desktop > 0 ? DesktopProgram(dir, 0) : noAddressBook);
+  varlo::wab::SetAddressBookProgram(desktop > 0 ? DesktopProgram(dir, desktop) : noAddressBook);
+  std::vector<double> openings;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     CPhoneBookDlg* book = Open(loop, file, rows);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    openings.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!book) {
       state.SkipWithError("book not created");
       return;
@@ -163,8 +177,9 @@ void OpenBook(benchmark::State& state, int own, int desktop) {
     Close(loop, book);
     state.ResumeTiming();
   }
-  const double each = total / static_cast<double>(state.iterations());
+  const double each = Median(std::move(openings));
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["median_ms"] = 1000 * each;
   state.counters["base_ms"] = 1000 * base;
   state.counters["per_row_us"] = 1e6 * std::max(0.0, each - base) / static_cast<double>(rows - kBaseRows);
 }
