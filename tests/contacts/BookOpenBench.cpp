@@ -4,9 +4,9 @@
 // beyond the median opening of a book of twenty own contacts ("base_ms", measured in the same
 // run: the window, its controls, a list long enough to scroll and, beside desktop rows, the
 // address book's program started), divided by the rows beyond those: it stays flat when each
-// row costs the same however many there are.  Both are medians
-// of openings alike, since an opening now and then takes twice as long as most (a shortest
-// base against an average opening would count that as time of the rows).
+// row costs the same however many there are.  Both are medians of openings alike, since an
+// opening now and then takes twice as long as most (a shortest base against an average
+// opening would count that as time of the rows).
 //
 //   BM_BookOpenOwnContacts    the user's own contacts from the contact file
 //   BM_BookOpenDesktopRows    the same number of rows from the desktop's address book (a
